@@ -1,0 +1,25 @@
+// A proxy as the command line names it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quorix/session/cSession.h"
+
+namespace quorix::console {
+
+struct Proxy {
+    eProxyType type = KV_NoProxy;
+    bool withLogin = false;
+    std::string user;
+    std::string password;
+    std::string host;
+    std::uint16_t port = 0;
+};
+
+// Reads "socks5://USER:PASSWORD@HOST:PORT" (without the part before the "@" when there is no login) and
+// "http://HOST:PORT".
+std::optional<Proxy> ParseProxy(std::string text);
+
+}  // namespace quorix::console
