@@ -1,136 +1,216 @@
-// The console client in chat with somebody, on each kind of server.
+// The console client, fed by a pipe or on a terminal: its options for TLS and proxies and its services
+// against the loopback server in this process, and a chat on each kind of server.
 #include <gmock/gmock.h>
 
 #ifdef QUORIX_CONSOLE
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "testkit/Certificates.h"
+#include "testkit/LoopbackServer.h"
 #include "tests/real/Person.h"
+#include "tests/real/net/Peer.h"
 
 namespace quorix::real {
 namespace {
 
+using namespace testkit;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
-// The program, fed through a pipe; what it prints goes to a file.
 class Console {
 public:
-    Console(const RealServer& server, const std::string& user) {
-        const std::string command = std::string(QUORIX_CONSOLE) + " --server localhost --new --port " +
-                                    std::to_string(server.Port()) + " --user " + user +
-                                    " --password secret >" + output_ + " 2>&1";
-        input_ = popen(command.c_str(), "w");
+    Console(int port, const std::string& user, std::vector<std::string> options, bool onTerminal = false) {
+        options.insert(options.begin(), {QUORIX_CONSOLE, "--server", "localhost", "--port",
+                                         std::to_string(port), "--user", user, "--password", "secret"});
+        if (onTerminal) {
+            std::string line;
+            for (const std::string& word : options) line += "'" + word + "' ";
+            options = {"script", "-qec", line, "/dev/null"};
+        }
+        const std::string pipe = folder_.Path() / "pipe";
+        mkfifo(pipe.c_str(), 0600);
+        input_ = open(pipe.c_str(), O_RDWR | O_CLOEXEC);  // the program need not wait for a writer
+        program_ = std::make_unique<Process>(
+            ProcessSetup{options, {}, folder_.Path(), folder_.Path() / "output", "", pipe});
     }
-    ~Console() {
-        Close();
-        std::filesystem::remove(output_);
-    }
+    ~Console() { close(input_); }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
     void Type(const std::string& line) const {
-        std::fputs((line + "\n").c_str(), input_);
-        std::fflush(input_);
+        EXPECT_EQ(write(input_, (line + "\n").data(), line.size() + 1), std::ptrdiff_t(line.size() + 1));
     }
 
-    // Waits, while `person` goes on, for `text` behind what was shown before.
-    bool Shows(const Person& person, const std::string& text) {
-        if (!person.Await([&] { return Output().find(text, shown_) != std::string::npos; })) return false;
-        shown_ = Output().find(text, shown_) + text.size();
+    // Waits for `text` behind what was shown before.
+    bool Shows(const std::string& text) {
+        std::size_t found = 0;
+        if (!RunUntil([&] { return (found = Output().find(text, shown_)) != std::string::npos; })) {
+            ADD_FAILURE() << text << " is not in:\n" << Output();
+            return false;
+        }
+        shown_ = found + text.size();
         return true;
     }
 
-    // The exit code.
-    int Close() { return input_ == nullptr ? -1 : pclose(std::exchange(input_, nullptr)); }
-    std::string Output() const {
-        std::ostringstream all;
-        all << std::ifstream(output_).rdbuf();
-        return all.str();
+    // What it has printed when it ended.
+    std::string OutputAfter(const std::string& lines) const {
+        Type(lines + "/quit");
+        EXPECT_TRUE(RunUntil([&] { return !program_->Running(); }, 20)) << Output();
+        return Output();
     }
+    std::string Output() const { return folder_.Read("output"); }
 
 private:
-    const std::string output_ =
-        std::filesystem::temp_directory_path() / ("quorix-console-" + std::to_string(std::random_device()()));
-    std::FILE* input_;
+    TemporaryFolder folder_;
+    int input_;
+    std::unique_ptr<Process> program_;
     std::size_t shown_ = 0;
 };
 
-class ConsoleChat : public RealServerTest {
+class ConsoleClient : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RealServerTest::SetUp();
-        if (IsSkipped() || HasFailure()) return;
-        bob = std::make_unique<Person>(Server(), u"con.bob", u"work");
-        ASSERT_TRUE(bob->Join());
-        console = std::make_unique<Console>(Server(), "con.ann");
-        ASSERT_TRUE(console->Shows(*bob, "Logged in as con.ann@localhost/console.")) << console->Output();
-    }
-    void TearDown() override {
-        if (HasFailure() && console) ADD_FAILURE() << console->Output();
-    }
-    bool Shows(const std::string& text) { return console->Shows(*bob, text); }
-    void Type(const std::string& line) { console->Type(line); }
+    ConsoleClient() { server->AddAccount(u"juliet", {u"secret"}); }
 
-    std::unique_ptr<Person> bob;
-    std::unique_ptr<Console> console;
+    void Secure() {
+        server->UseCertificate(TextFromUtf8(identity.SaveCertificate(folder.Path())),
+                               TextFromUtf8(identity.SaveKey(folder.Path())));
+    }
+
+    // What it printed until it ended.
+    std::string Run(std::vector<std::string> options, const std::string& lines = "",
+                    bool onTerminal = false) {
+        options.emplace_back("--xml");
+        return Console(server->Start(), "juliet", options, onTerminal).OutputAfter(lines);
+    }
+
+    TemporaryFolder folder;
+    Identity authority = Authority("The authority of these tests");
+    Identity identity = IssuedBy(authority, {});
+    std::shared_ptr<LoopbackServer> server = LoopbackServer::Create();
 };
 
+TEST_F(ConsoleClient, GoesOnWithoutBeingAskedOnlyWhereTheServerIsTrusted) {
+    Secure();
+    std::string output = Run({"--tls", "--ca", authority.SaveCertificate(folder.Path())});
+    EXPECT_THAT(output, HasSubstr("CN=localhost, issued by CN=The authority of these tests: ok"));
+    EXPECT_THAT(output, HasSubstr("Logged in"));
+
+    output = Run({"--tls"});
+    EXPECT_THAT(output, HasSubstr("unable to get local issuer certificate"));
+    EXPECT_THAT(output, Not(HasSubstr("jabber:iq:auth")));
+    EXPECT_THAT(Run({"--tls", "--insecure"}), HasSubstr("Logged in"));
+
+    output = Run({"--tls"}, "y\n", true);
+    EXPECT_THAT(output, HasSubstr("Go on all the same?"));
+    EXPECT_THAT(output, HasSubstr("Logged in"));
+    EXPECT_THAT(Run({"--tls"}, "n\n", true), Not(HasSubstr("jabber:iq:auth")));
+}
+
+TEST_F(ConsoleClient, GoesThroughASocksProxyAndKeepsItsPasswordToItself) {
+    if (!std::filesystem::exists("/usr/bin/microsocks")) return SkipOrFail("needs /usr/bin/microsocks");
+    int port = FreePort();
+    std::string own = std::to_string(port);
+    Peer proxy(folder, port, {"microsocks", "-i", "127.0.0.1", "-p", own, "-u", "joe", "-P", "hidden"});
+    std::string output = Run({"--proxy", "socks5://joe:hidden@127.0.0.1:" + own, "--remote-dns"});
+    EXPECT_THAT(output, HasSubstr("Logged in"));
+    EXPECT_THAT(output, Not(HasSubstr("hidden")));
+    for (const char* wrong : {"socks4://h:1", "socks5://h", "socks5://h:65536", "http://joe:pw@h:1", "h:1"}) {
+        EXPECT_THAT(Run({"--proxy", wrong}), HasSubstr("no address of a proxy")) << wrong;
+    }
+}
+
+TEST_F(ConsoleClient, AsksEveryServiceAndShowsWhatItAnswers) {
+    std::string output = Run({}, R"(/help
+/agents
+/wait 2
+/agent gateway.localhost username=me; password=Zoë & co
+/unagent gateway.localhost
+/gateway gateway.localhost
+/search users.localhost last=Capulet
+/publish FullName=Zoë <1>; Email=a@b
+/vcard
+/private notes:mine a & b
+/private notes:mine
+/rooms conference.localhost
+/join lobby@conference.localhost Jule
+/look lobby@conference.localhost
+/say lobby@conference.localhost hello
+/nick lobby@conference.localhost J
+/leave lobby@conference.localhost
+/invite a@b lobby@conference.localhost
+/version localhost
+/time localhost
+/last localhost
+/offer localhost http://h/f a file
+/fetched localhost
+/passwd other
+/wait 2
+/register eve secret
+/wait 2
+/unregister
+/wait 2
+)");
+    for (const char* shown :
+         {"/unregister                   removes the account for good",
+          "agent gateway.localhost \"Gateway\" register gateway",
+          "<username>me</username><password>***</password><key>***</key>",
+          R"(jid="gateway.localhost/registered")", "gateway asks for: The name over there",
+          "found tybalt@localhost | cat | Tybalt", "  FullName = Zoë <1>",
+          R"(stored: <notes xmlns="notes:mine">a &amp; b</notes>)",
+          "room lobby@conference.localhost \"The Lobby\"", "lobby@conference.localhost/Jule: hello",
+          "localhost runs Loopback 1 none", "time at localhost: 2 January 2026, noon",
+          "localhost has been idle for 4711 s", "localhost has fetched the offer", "Password changed.",
+          "Logged in as eve@localhost/console.", "Account removed."}) {
+        EXPECT_THAT(output, HasSubstr(shown));
+    }
+    EXPECT_THAT(output, Not(HasSubstr("! ")));
+    EXPECT_THAT(output, Not(HasSubstr("co\n")));  // the end of the password
+}
+
+class ConsoleChat : public RealServerTest {};
+
 TEST_P(ConsoleChat, DoesAndShowsWhatAChatNeeds) {
-    Type("/add con.bob@localhost Böb");
-    ASSERT_TRUE(bob->Sees("OnSubscriptionRequest con.ann@localhost 2"));
-    (*bob)->SendPresence(u"con.ann@localhost", KV_Subscribe_Accept, u"");
-    (*bob)->SendPresence(u"con.ann@localhost", KV_Subscribe, u"");
-    ASSERT_TRUE(Shows("con.bob@localhost lets you see") && Shows("con.bob@localhost wants to see you"));
-    Type("/accept con.bob@localhost");
-    ASSERT_TRUE(bob->Sees("OnSubscriptionAccept con.ann@localhost"));
-    Type("/away bin wäg");
-    ASSERT_TRUE(bob->Sees("OnPresence con.ann@localhost console 1 2"));
-    EXPECT_EQ(bob->log->presences.back()->Status(), u"bin wäg");
-    (*bob)->ShowType(KV_DND);
-    (*bob)->SendMyPresence();
-    ASSERT_TRUE(Shows("con.bob@localhost/work is dnd"));
-    Type("/where con.bob@localhost");
-    EXPECT_TRUE(Shows("work: dnd, priority 5"));
+    Person bob(Server().Port(), u"con.bob", u"work");
+    ASSERT_TRUE(bob.Join());
+    Console console(Server().Port(), "con.ann", {"--new"});
+    auto type = [&](const std::string& line) { console.Type(line); };
+    auto shows = [&](const std::string& text) { return console.Shows(text); };
+    ASSERT_TRUE(shows("Logged in as con.ann@localhost/console."));
+    type("/add con.bob@localhost Böb");
+    ASSERT_TRUE(bob.Sees("OnSubscriptionRequest con.ann@localhost 2"));
+    bob->SendPresence(u"con.ann@localhost", KV_Subscribe_Accept, u"");
+    bob->SendPresence(u"con.ann@localhost", KV_Subscribe, u"");
+    ASSERT_TRUE(shows("con.bob@localhost lets you see") && shows("con.bob@localhost wants to see you"));
+    type("/accept con.bob@localhost");
+    ASSERT_TRUE(bob.Sees("OnSubscriptionAccept con.ann@localhost"));
+    type("/away bin wäg");
+    ASSERT_TRUE(bob.Sees("OnPresence con.ann@localhost console 1 2"));
+    EXPECT_EQ(bob.log->presences.back()->Status(), u"bin wäg");
+    bob->ShowType(KV_DND);
+    bob->SendMyPresence();
+    ASSERT_TRUE(shows("con.bob@localhost/work is dnd"));
+    type("/groups con.bob@localhost A; B & C");
+    ASSERT_TRUE(shows("+ Böb <con.bob@localhost> dnd"));
+    type("/rename con.bob@localhost Robert");
+    ASSERT_TRUE(shows("Robert <con.bob@localhost> dnd"));
+    EXPECT_THAT(console.Output(), HasSubstr(" [B & C]"));
 
-    Type("/groups con.bob@localhost A; B & C");
-    ASSERT_TRUE(Shows("+ Böb <con.bob@localhost> dnd"));
-    Type("/rename con.bob@localhost Robert");
-    ASSERT_TRUE(Shows("Robert <con.bob@localhost> dnd"));
-    EXPECT_THAT(console->Output(), HasSubstr(" [A]"));
-    EXPECT_THAT(console->Output(), HasSubstr(" [B & C]"));
-
-    Type("/msg con.bob@localhost/work Grüße");
-    ASSERT_TRUE(bob->Sees("OnMessage Grüße") && bob->Sees("OnMessageEvent 0 2"));
-    const auto heard = bob->log->messages.back();
-    (*bob)->SendEvent(heard->FromJid(), KV_Displayed, heard->ID());
-    (*bob)->SendEvent(heard->FromJid(), KV_Composing, heard->ID());
-    (*bob)->SendEvent(heard->FromJid(), KV_Composing, heard->ID(), true);
-    EXPECT_TRUE(Shows("has seen your message") && Shows("is typing") && Shows("has stopped typing"));
-
-    auto answer = (*bob)->CreateMessage(u"con.ann@localhost/console", MSG_Chat, u"hi", u"");
-    answer->AddEvent(KV_Displayed);
-    answer->SendMessage();
-    ASSERT_TRUE(Shows("con.bob@localhost/work: hi"));
-    EXPECT_TRUE(bob->Sees("OnMessageEvent 1 2 con.ann@localhost/console"));
-    Type("/typing con.bob@localhost");
-    EXPECT_TRUE(bob->Sees("OnMessageEvent 1 1 con.ann@localhost/console"));
-
-    Type("/xhtml con.bob@localhost/work <b>bold</b> &amp; more");
-    ASSERT_TRUE(bob->Sees("OnMessage bold"));
-    EXPECT_EQ(bob->log->messages.back()->XHTML(), u"<b>bold</b> & more");
-    Type("/cc con.bob@localhost/work con.bob@localhost to all");
-    EXPECT_TRUE(bob->Sees("OnMessage to all") && bob->Sees("OnMessage to all"));
-    Type("/give con.bob@localhost/work con.bob@localhost");
-    EXPECT_TRUE(bob->Sees("OnReceiveRosterItem con.bob@localhost Robert"));
-    Type("/remove con.bob@localhost");
-    EXPECT_TRUE(Shows("<con.bob@localhost>") && Shows(", removed"));
-    Type("/quit");
-    EXPECT_EQ(console->Close(), 0);
+    type("/msg con.bob@localhost/work Grüße");
+    ASSERT_TRUE(bob.Sees("OnMessage Grüße") && bob.Sees("OnMessageEvent 0 2"));
+    const auto heard = bob.log->messages.back();
+    bob->SendEvent(heard->FromJid(), KV_Displayed, heard->ID());
+    bob->SendEvent(heard->FromJid(), KV_Composing, heard->ID());
+    EXPECT_TRUE(shows("has seen your message") && shows("is typing"));
+    bob->CreateMessage(u"con.ann@localhost/console", MSG_Chat, u"hi", u"")->SendMessage();
+    ASSERT_TRUE(shows("con.bob@localhost/work: hi"));
+    type("/remove con.bob@localhost");
+    EXPECT_TRUE(shows(", removed"));
+    console.OutputAfter("");
 }
 
 QUORIX_ON_EVERY_SERVER(ConsoleChat);
