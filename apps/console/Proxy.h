@@ -11,7 +11,6 @@ namespace quorix::console {
 
 struct Proxy {
     eProxyType type = KV_NoProxy;
-    bool withLogin = false;
     std::string user;
     std::string password;
     std::string host;
@@ -19,7 +18,7 @@ struct Proxy {
 };
 
 // Reads "socks5://USER:PASSWORD@HOST:PORT" (without the part before the "@" when there is no login) and
-// "http://HOST:PORT".
-std::optional<Proxy> ParseProxy(std::string text);
+// "http://HOST:PORT". What has a meaning in an address is written as in every address: "%40" is an "@".
+std::optional<Proxy> ParseProxy(const std::string& text);
 
 }  // namespace quorix::console
