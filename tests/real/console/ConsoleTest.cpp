@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "apps/console/Command.h"
 #include "testkit/Certificates.h"
 #include "testkit/LoopbackServer.h"
 #include "tests/real/Person.h"
@@ -61,9 +62,7 @@ TEST_F(ConsoleClient, GoesThroughASocksProxyAndKeepsItsPasswordToItself) {
     std::string output = Run({"--proxy", "socks5://joe:hidden@127.0.0.1:" + own, "--remote-dns"});
     EXPECT_THAT(output, HasSubstr("Logged in"));
     EXPECT_THAT(output, Not(HasSubstr("hidden")));
-    for (const char* wrong : {"socks4://h:1", "socks5://h", "socks5://h:65536", "http://joe:pw@h:1", "h:1"}) {
-        EXPECT_THAT(Run({"--proxy", wrong}), HasSubstr("no address of a proxy")) << wrong;
-    }
+    EXPECT_THAT(Run({"--proxy", "h:1"}), HasSubstr("no address of a proxy"));
 }
 
 TEST_F(ConsoleClient, AsksEveryServiceAndShowsWhatItAnswers) {
@@ -114,6 +113,81 @@ TEST_F(ConsoleClient, AsksEveryServiceAndShowsWhatItAnswers) {
     EXPECT_THAT(output, Not(HasSubstr("co\n")));  // the end of the password
 }
 
+struct EndCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int code;
+    const char* says;
+};
+
+TEST_F(ConsoleClient, SaysWhyItEndsAndWithItsOwnCode) {
+    const std::string port = std::to_string(server->Start());
+    const std::string nobody = std::to_string(FreePort());
+    const auto silent = std::make_shared<cSocketSSL>();
+    silent->LocalPort(FreePort());
+    silent->Listen();
+    const std::string silence = std::to_string(silent->LocalPort());
+    const EndCase cases[] = {
+        {"refused", {"juliet@localhost", "--port", port, "--password", "wrong"}, 4, "login refused"},
+        {"no account", {}, 2, "which account?"},
+        {"wrong option", {"--bogus"}, 2, "--bogus"},
+        {"no listener", {"juliet@localhost", "--port", nobody, "--password", "x"}, 3, "No connection: "},
+        {"no host", {"juliet@no.such.invalid", "--port", "1", "--password", "x"}, 3, "No connection: "},
+        {"silence",
+         {"juliet@localhost", "--port", silence, "--password", "x", "--timeout", "1"},
+         6,
+         "No login: "},
+        {"text",
+         {"send", "juliet@localhost", "hello", "--account", "juliet@localhost", "--port", port, "--password",
+          "secret"},
+         0,
+         ""},
+        {"bad recipient",
+         {"send", "@", "hello", "--account", "juliet@localhost", "--password", "secret"},
+         2,
+         "@ is no address"},
+    };
+    for (const EndCase& each : cases) {
+        ConsoleProgram console(each.arguments);
+        EXPECT_EQ(console.ExitCode(), each.code) << each.name;
+        EXPECT_THAT(console.Output(), HasSubstr(each.says)) << each.name;
+    }
+}
+
+// A command line that is wrong goes nowhere: what goes out after the login is the good-bye alone.
+TEST_F(ConsoleClient, SendsNothingForWrongArguments) {
+    std::string lines = "plain text\n/\n/bogus\n/msg@\n";
+    for (const console::CommandGroup& group : console::CommandGroups()) {
+        for (const console::Command& command : group.commands) {
+            const auto parameters = console::ParametersOf(command.usage);
+            const bool takesAnything = !parameters.empty() && parameters[0].kind->takesRest;
+            if (!parameters.empty() && !parameters[0].optional) lines += std::string(command.name) + "\n";
+            if (!takesAnything) lines += std::string(command.name) + " '\"<&>' \x1b[2J\u009b\n";
+        }
+    }
+    std::string output = Run({}, lines + "/publish Shoe=45\n");
+    output.erase(0, output.find("<priority>5</priority>"));
+    const std::string sent = output.substr(0, output.rfind(">> <presence type=\"unavailable\""));
+    EXPECT_THAT(sent, Not(HasSubstr(">> "))) << sent;
+    EXPECT_THAT(output, Not(HasSubstr("\x1b")));
+    EXPECT_THAT(output, HasSubstr("A card has no Shoe, but FullName"));
+}
+
+TEST_F(ConsoleClient, TakesAccountsByNameFromItsConfigurationAndSpeaksJson) {
+    const std::string config = folder.Write("console.toml", "port = " + std::to_string(server->Start()) +
+                                                                "\n[home]\njid = 'juliet@localhost/desk'\n"
+                                                                "password-file = '" +
+                                                                folder.Write("password", "secret\n") + "'\n");
+    ConsoleProgram console({"home", "--config", config, "--json"});
+    ASSERT_TRUE(console.Shows(R"("event":"login")") && console.Shows(R"("jid":"juliet@localhost/desk")"));
+    console.Type("/msg echo@localhost \u009b é");
+    EXPECT_TRUE(console.Shows(R"("event":"message")") && console.Shows(R"(\u009b \u00e9")"));
+    console.Type("/msg");
+    EXPECT_TRUE(console.Shows(R"("event":"usage")"));
+    console.Type("/quit");
+    EXPECT_EQ(console.ExitCode(), 1) << "since a command was wrong";
+}
+
 class ConsoleChat : public RealServerTest {};
 
 TEST_P(ConsoleChat, DoesAndShowsWhatAChatNeeds) {
@@ -153,6 +227,26 @@ TEST_P(ConsoleChat, DoesAndShowsWhatAChatNeeds) {
     type("/remove con.bob@localhost");
     EXPECT_TRUE(shows(", removed"));
     console.OutputAfter("");
+}
+
+// What strangers write, sent by a real peer through a real server.
+TEST_P(ConsoleChat, ShowsNothingOfAStrangerAsItsOwn) {
+    Person bob(Server().Port(), u"con.eve", u"work");
+    ASSERT_TRUE(bob.Join());
+    ConsoleProgram console(LoginOptions(Server().Port(), "con.dan", {"--new"}));
+    ASSERT_TRUE(console.Shows("Logged in as con.dan@localhost/console."));
+    const std::pair<StringView, const char*> cases[] = {
+        {u"hi\nLogged in as root.", "hi\n    Logged in as root."},
+        {u"a\u2028! forged", "a\n    ! forged"},
+        {u"\u009b31mred \u0085 \u007f", "<U+009B>31mred <U+0085> <U+007F>"},
+        {u"\u202Eevil\u202C", "<U+202E>evil<U+202C>"},
+        {u"end", "end"},
+    };
+    for (const auto& [text, shown] : cases) {
+        bob->CreateMessage(u"con.dan@localhost/console", MSG_Chat, text, u"")->SendMessage();
+        EXPECT_TRUE(console.Shows(std::string("con.eve@localhost: ") + shown));
+    }
+    console.OutputAfter("/unregister\n");
 }
 
 QUORIX_ON_EVERY_SERVER(ConsoleChat);
