@@ -60,7 +60,8 @@ TEST_F(ConsoleClient, GoesThroughASocksProxyAndKeepsItsPasswordToItself) {
     int port = FreePort();
     std::string own = std::to_string(port);
     Peer proxy(folder, port, {"microsocks", "-i", "127.0.0.1", "-p", own, "-u", "joe", "-P", "hidden"});
-    std::string output = Run({"--proxy", "socks5://joe:hidden@127.0.0.1:" + own, "--remote-dns"});
+    std::string output =
+        Run({"--proxy", "socks5://joe:hidden@127.0.0.1:" + own, "--remote-dns", "--server", "127.1"});
     EXPECT_THAT(output, HasSubstr("Logged in"));
     EXPECT_THAT(output, Not(HasSubstr("hidden")));
     EXPECT_THAT(Run({"--proxy", "h:1"}), HasSubstr("no address of a proxy"));
